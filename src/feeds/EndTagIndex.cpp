@@ -2,7 +2,14 @@
 
 #include "feeds/EndTagIndex.h"
 
+#include "text/LargePages.h"
+
 #include <algorithm>
+
+void ForwardPositions::Reserve(std::size_t count) {
+    positions_.reserve(count);
+    BackWithLargePages(positions_.data(), positions_.capacity() * sizeof(qsizetype));
+}
 
 std::size_t ForwardPositions::IndexAtOrAfter(qsizetype from) {
     if (next_ > 0 && positions_[next_ - 1] >= from)

@@ -3,6 +3,7 @@
 #include "feeds/XmlDocument.h"
 
 #include "feeds/EndTagIndex.h"
+#include "text/LargePages.h"
 #include "text/TextFile.h"
 
 #include <QFile>
@@ -239,7 +240,7 @@ private:
         if (previousSibling_)
             previousSibling_->NextSibling = &node;
         if (node.Parent)
-            node.Parent->Children.push_back(&node);
+            node.Parent->Children.Append(&node);
         return &node;
     }
 
@@ -270,15 +271,18 @@ void CXmlDocument::Clear() {
     root_ = nullptr;
     text_.clear();
     nodeBlocks_.clear();
-    nodesInLastBlock_ = NodesPerBlock;
 }
 
 CXmlNode& CXmlDocument::NewNode() {
-    if (nodesInLastBlock_ == NodesPerBlock) {
-        nodeBlocks_.push_back(std::make_unique<CXmlNode[]>(NodesPerBlock));
-        nodesInLastBlock_ = 0;
+    if (nodeBlocks_.empty() || nodeBlocks_.back().size() == nodeBlocks_.back().capacity()) {
+        const std::size_t nodes = std::min(
+            FirstBlockNodes << std::min<std::size_t>(nodeBlocks_.size(), 16), LargestBlockNodes);
+        std::vector<CXmlNode>& block = nodeBlocks_.emplace_back();
+        block.reserve(nodes);
+        BackWithLargePages(block.data(), block.capacity() * sizeof(CXmlNode));
     }
-    return nodeBlocks_.back()[nodesInLastBlock_++];
+    // Within the reserved capacity: the nodes already handed out stay where they are.
+    return nodeBlocks_.back().emplace_back();
 }
 
 bool CXmlDocument::LoadFile(const QString& path) {
@@ -298,9 +302,9 @@ bool CXmlDocument::Parse(const QString& text) {
 void CXmlDocument::DropElementPrefix(QStringView prefix) {
     const QString prefixed = prefix.toString() + u':';
     QHash<QString, QString> renamed; // one string per name, as the scanner keeps them
-    for (const auto& block : nodeBlocks_)
-        for (std::size_t i = 0; i < NodesPerBlock; ++i) {
-            QString& name = block[i].Name;
+    for (auto& block : nodeBlocks_)
+        for (CXmlNode& node : block) {
+            QString& name = node.Name;
             if (!name.startsWith(prefixed))
                 continue;
             auto it = renamed.constFind(name);
@@ -361,10 +365,15 @@ template <typename Sink> void WriteInnerXml(const CXmlNode* node, Sink&& sink) {
         sink(node->Text);
         sink(u"\n");
     }
-    // (element, whether its children are written yet)
+    // (element, whether its children are written yet), the next one to write last
     std::vector<std::pair<const CXmlNode*, bool>> pending;
-    for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
-        pending.emplace_back(*it, false);
+    const auto addChildren = [&pending](const CXmlNode* parent) {
+        const std::size_t first = pending.size();
+        for (const CXmlNode* child : parent->Children)
+            pending.emplace_back(child, false);
+        std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
+    };
+    addChildren(node);
     while (!pending.empty()) {
         const auto [element, childrenWritten] = pending.back();
         pending.pop_back();
@@ -390,8 +399,7 @@ template <typename Sink> void WriteInnerXml(const CXmlNode* node, Sink&& sink) {
         }
         if (!element->IsEmptyElement)
             pending.emplace_back(element, true);
-        for (auto it = element->Children.rbegin(); it != element->Children.rend(); ++it)
-            pending.emplace_back(*it, false);
+        addChildren(element);
     }
 }
 

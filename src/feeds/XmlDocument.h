@@ -3,9 +3,40 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 #include <utility>
 #include <vector>
+
+struct CXmlNode;
+
+// The elements written inside one element, in document order, elements left open among them.
+// Linked through the elements themselves: a list of its own for every element cost an allocation
+// or more each, as many as the elements of a big document.
+class CXmlChildren {
+public:
+    class Iterator {
+    public:
+        explicit Iterator(const CXmlNode* node) : node_(node) {}
+        const CXmlNode* operator*() const { return node_; }
+        Iterator& operator++();
+        bool operator==(const Iterator&) const = default;
+
+    private:
+        const CXmlNode* node_;
+    };
+
+    Iterator begin() const { return Iterator(first_); }
+    Iterator end() const { return Iterator(nullptr); }
+    bool empty() const { return first_ == nullptr; }
+    const CXmlNode* front() const { return first_; }
+    const CXmlNode* back() const { return last_; }
+    std::size_t size() const;
+
+    void Append(CXmlNode* child);
+
+private:
+    CXmlNode* first_ = nullptr;
+    CXmlNode* last_ = nullptr;
+};
 
 // One element of a document. Text stays raw: no entity decoding, CDATA markers kept.
 struct CXmlNode {
@@ -17,11 +48,31 @@ struct CXmlNode {
     QStringView Markup;
     bool IsEmptyElement = false;
     std::vector<std::pair<QString, QString>> Attributes;
-    std::vector<CXmlNode*> Children;
+    CXmlChildren Children;
     CXmlNode* Parent = nullptr;
+    // The siblings of a closed element; an element left open is in its parent's Children only.
     CXmlNode* PrevSibling = nullptr;
     CXmlNode* NextSibling = nullptr;
+    // The next element in the parent's Children.
+    CXmlNode* NextChild = nullptr;
 };
+
+inline CXmlChildren::Iterator& CXmlChildren::Iterator::operator++() {
+    node_ = node_->NextChild;
+    return *this;
+}
+
+inline std::size_t CXmlChildren::size() const {
+    std::size_t count = 0;
+    for (const CXmlNode* child = first_; child; child = child->NextChild)
+        ++count;
+    return count;
+}
+
+inline void CXmlChildren::Append(CXmlNode* child) {
+    (last_ ? last_->NextChild : first_) = child;
+    last_ = child;
+}
 
 // Readers compare element names without regard to case. Case folding maps each UTF-16 unit to
 // one unit, so names of different lengths differ: the length settles most comparisons of a
@@ -70,11 +121,13 @@ private:
     void Clear();
     CXmlNode& NewNode();
 
-    // Every element of the tree, in blocks: a feed has thousands of elements, and one
-    // allocation per element cost more than the scan itself.
-    static constexpr std::size_t NodesPerBlock = 1024;
-    std::vector<std::unique_ptr<CXmlNode[]>> nodeBlocks_;
-    std::size_t nodesInLastBlock_ = NodesPerBlock;
+    // Every element of the tree, in blocks that never move: a feed has thousands of elements,
+    // and one allocation per element cost more than the scan itself. Each block is reserved
+    // whole and filled one node at a time; blocks grow with the document, so that a small feed
+    // takes little and a big one's blocks are large enough for large pages.
+    static constexpr std::size_t FirstBlockNodes = 1024;
+    static constexpr std::size_t LargestBlockNodes = 65536;
+    std::vector<std::vector<CXmlNode>> nodeBlocks_;
     CXmlNode* root_ = nullptr;
     // The parsed text, which the nodes' Markup views.
     QString text_;
