@@ -2,14 +2,7 @@
 
 #include "feeds/EndTagIndex.h"
 
-#include "text/LargePages.h"
-
 #include <algorithm>
-
-void ForwardPositions::Reserve(std::size_t count) {
-    positions_.reserve(count);
-    BackWithLargePages(positions_.data(), positions_.capacity() * sizeof(qsizetype));
-}
 
 std::size_t ForwardPositions::IndexAtOrAfter(qsizetype from) {
     if (next_ > 0 && positions_[next_ - 1] >= from)
@@ -69,7 +62,7 @@ qsizetype EndTagIndex::FindNameWithLessThan(QStringView name, qsizetype from) {
     const QString endTag = QStringLiteral("</") + key + u'>';
     const auto candidates = endedByLessThan_.find(name.left(name.indexOf(QChar(u'<'))));
     if (candidates != endedByLessThan_.end()) {
-        const std::vector<qsizetype>& positions = candidates->Positions();
+        const ForwardPositions::List& positions = candidates->Positions();
         for (std::size_t i = candidates->IndexAtOrAfter(from); i < positions.size(); ++i)
             if (QStringView(text_).mid(positions[i]).startsWith(endTag))
                 return positions[i];

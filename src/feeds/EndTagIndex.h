@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "text/LargePages.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -13,17 +15,19 @@
 class ForwardPositions {
 public:
     void Add(qsizetype position) { positions_.push_back(position); }
-    void Reserve(std::size_t count);
+    void Reserve(std::size_t count) { positions_.reserve(count); }
 
     // The index of the first position at or after `from`; the number of positions when none is.
     std::size_t IndexAtOrAfter(qsizetype from);
     // The first position at or after `from`, or -1.
     qsizetype AtOrAfter(qsizetype from);
 
-    const std::vector<qsizetype>& Positions() const { return positions_; }
+    using List = std::vector<qsizetype, LargePageAllocator<qsizetype>>;
+    const List& Positions() const { return positions_; }
 
 private:
-    std::vector<qsizetype> positions_;
+    // A big document has a position for every '<', millions of them.
+    List positions_;
     std::size_t next_ = 0;
 };
 

@@ -3,7 +3,6 @@
 #include "feeds/XmlDocument.h"
 
 #include "feeds/EndTagIndex.h"
-#include "text/LargePages.h"
 #include "text/TextFile.h"
 
 #include <QFile>
@@ -275,11 +274,9 @@ void CXmlDocument::Clear() {
 
 CXmlNode& CXmlDocument::NewNode() {
     if (nodeBlocks_.empty() || nodeBlocks_.back().size() == nodeBlocks_.back().capacity()) {
-        const std::size_t nodes = std::min(
-            FirstBlockNodes << std::min<std::size_t>(nodeBlocks_.size(), 16), LargestBlockNodes);
-        std::vector<CXmlNode>& block = nodeBlocks_.emplace_back();
-        block.reserve(nodes);
-        BackWithLargePages(block.data(), block.capacity() * sizeof(CXmlNode));
+        constexpr std::size_t largest = LargestBlockBytes / sizeof(CXmlNode);
+        const std::size_t grown = FirstBlockNodes << std::min<std::size_t>(nodeBlocks_.size(), 16);
+        nodeBlocks_.emplace_back().reserve(std::min(grown, largest));
     }
     // Within the reserved capacity: the nodes already handed out stay where they are.
     return nodeBlocks_.back().emplace_back();
