@@ -261,8 +261,8 @@ QSet<ItemIdentity> CRssDatabase::StoredIdentities(qint32 feedID) {
 // last occurrence is reached going down the document and that the feed does not hold yet.
 // With "remove old data", or a feed without a limit, every item of the document stays, and all
 // are merged.
-std::vector<std::size_t>
-CRssDatabase::MergeOrder(qint32 feedID, const std::vector<CFeedItemData>& items, qint16 maxItems) {
+std::vector<std::size_t> CRssDatabase::MergeOrder(qint32 feedID, const CFeedItemList& items,
+                                                  qint16 maxItems) {
     const std::size_t kept = std::size_t(std::max<qint16>(maxItems, 0));
     std::vector<std::size_t> order;
     if (TheAppSettings().autoPurgeFD || !Limits(maxItems) || items.size() <= kept) {
