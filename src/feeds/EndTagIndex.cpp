@@ -3,6 +3,7 @@
 #include "feeds/EndTagIndex.h"
 
 #include <algorithm>
+#include <cstdint>
 
 std::size_t ForwardPositions::IndexAtOrAfter(qsizetype from) {
     if (next_ > 0 && positions_[next_ - 1] >= from)
@@ -16,6 +17,38 @@ std::size_t ForwardPositions::IndexAtOrAfter(qsizetype from) {
 qsizetype ForwardPositions::AtOrAfter(qsizetype from) {
     const std::size_t index = IndexAtOrAfter(from);
     return index < positions_.size() ? positions_[index] : -1;
+}
+
+PositionsByName::RecentSet& PositionsByName::RecentSetOf(QStringView name) {
+    // The length and the first two and last letters tell most tag names apart; the product
+    // spreads them over the table.
+    std::uint64_t mix = std::uint64_t(name.size());
+    for (const qsizetype at : {qsizetype(0), qsizetype(1), name.size() - 1})
+        mix = mix * 0x10001 + (at >= 0 && at < name.size() ? name[at].unicode() : 0);
+    return recent_[(mix * 0x9E3779B97F4A7C15) >> (64 - RecentBits)];
+}
+
+ForwardPositions& PositionsByName::operator[](QStringView name) {
+    if (ForwardPositions* const known = Find(name))
+        return *known;
+    return *Remember(byName_.insert(name, &positions_.emplace_back()));
+}
+
+ForwardPositions* PositionsByName::Find(QStringView name) {
+    for (const Recent& recent : RecentSetOf(name))
+        if (recent.positions && recent.name == name)
+            return recent.positions;
+    const auto it = byName_.constFind(name);
+    return it == byName_.constEnd() ? nullptr : Remember(it);
+}
+
+// Keeps the hash's own key, a view of the document, rather than the caller's name, which may
+// not live as long. The entry found longer ago of the two gives way.
+ForwardPositions* PositionsByName::Remember(ByName::const_iterator it) {
+    RecentSet& set = RecentSetOf(it.key());
+    set[1] = set[0];
+    set[0] = {it.key(), it.value()};
+    return it.value();
 }
 
 EndTagIndex::EndTagIndex(const QString& text) : text_(text) {
@@ -50,8 +83,8 @@ qsizetype EndTagIndex::Find(QStringView name, qsizetype from) {
     }
     if (lessThan)
         return FindNameWithLessThan(name, from);
-    const auto it = endedByGreaterThan_.find(name);
-    return it == endedByGreaterThan_.end() ? -1 : it->AtOrAfter(from);
+    ForwardPositions* const positions = endedByGreaterThan_.Find(name);
+    return positions ? positions->AtOrAfter(from) : -1;
 }
 
 qsizetype EndTagIndex::FindNameWithLessThan(QStringView name, qsizetype from) {
@@ -60,8 +93,8 @@ qsizetype EndTagIndex::FindNameWithLessThan(QStringView name, qsizetype from) {
         absent != absentFrom_.constEnd() && from >= *absent)
         return -1;
     const QString endTag = QStringLiteral("</") + key + u'>';
-    const auto candidates = endedByLessThan_.find(name.left(name.indexOf(QChar(u'<'))));
-    if (candidates != endedByLessThan_.end()) {
+    if (ForwardPositions* const candidates =
+            endedByLessThan_.Find(name.left(name.indexOf(QChar(u'<'))))) {
         const ForwardPositions::List& positions = candidates->Positions();
         for (std::size_t i = candidates->IndexAtOrAfter(from); i < positions.size(); ++i)
             if (QStringView(text_).mid(positions[i]).startsWith(endTag))

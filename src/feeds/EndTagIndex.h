@@ -2,11 +2,11 @@
 
 #pragma once
 
-#include "text/LargePages.h"
-
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <array>
+#include <deque>
 #include <vector>
 
 // Ascending positions in a text, searched mostly from positions that only grow: such a search
@@ -22,13 +22,43 @@ public:
     // The first position at or after `from`, or -1.
     qsizetype AtOrAfter(qsizetype from);
 
-    using List = std::vector<qsizetype, LargePageAllocator<qsizetype>>;
+    using List = std::vector<qsizetype>;
     const List& Positions() const { return positions_; }
 
 private:
     // A big document has a position for every '<', millions of them.
     List positions_;
     std::size_t next_ = 0;
+};
+
+// Positions by tag name. Qt's hash of a string, seeded against crafted collisions, costs about
+// 100 ns on common builds, and a big document looks a name up for each of its million tags. A
+// feed uses a handful of names over and over, so the entry last found for a name is remembered
+// in a small table checked by comparing the name, and only a miss pays for the hash.
+class PositionsByName {
+public:
+    // The positions of the name, added empty when it has none yet.
+    ForwardPositions& operator[](QStringView name);
+    // The positions of the name, or nullptr.
+    ForwardPositions* Find(QStringView name);
+
+private:
+    struct Recent {
+        QStringView name;
+        ForwardPositions* positions = nullptr;
+    };
+    // Two entries for each of 256 spots, so that two names of one feed that meet at a spot do
+    // not keep pushing each other out.
+    static constexpr int RecentBits = 8;
+    using RecentSet = std::array<Recent, 2>;
+    RecentSet& RecentSetOf(QStringView name);
+    using ByName = QHash<QStringView, ForwardPositions*>;
+    ForwardPositions* Remember(ByName::const_iterator it);
+
+    // A deque never moves what it holds, so the table below may point into it.
+    std::deque<ForwardPositions> positions_;
+    ByName byName_;
+    std::array<RecentSet, std::size_t(1) << RecentBits> recent_{};
 };
 
 // Where each end tag "</name>" of a text starts. Finding the first one of a name at or after a
@@ -53,8 +83,8 @@ private:
     ForwardPositions lessThans_;
     // Keyed by the text after "</" up to the first '<' or '>', split by which of the two ends
     // it. The regions of two keys never overlap, so building the index is linear.
-    QHash<QStringView, ForwardPositions> endedByGreaterThan_;
-    QHash<QStringView, ForwardPositions> endedByLessThan_;
+    PositionsByName endedByGreaterThan_;
+    PositionsByName endedByLessThan_;
     // Names holding '<' are checked by comparison; once one is known to be absent after a
     // position it is absent after every later position.
     QHash<QString, qsizetype> absentFrom_;

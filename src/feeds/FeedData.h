@@ -2,8 +2,6 @@
 
 #pragma once
 
-#include "text/LargePages.h"
-
 #include <QString>
 #include <QtGlobal>
 #include <vector>
@@ -42,9 +40,6 @@ struct CFeedItemData {
     qint32 EnclosureLength = 0;
 };
 
-// A big document's items fill many megabytes at once.
-using CFeedItemList = std::vector<CFeedItemData, LargePageAllocator<CFeedItemData>>;
-
 // One parsed feed or list.
 struct CFeedData {
     QString SourcePath;
@@ -58,7 +53,7 @@ struct CFeedData {
     // absolute address with its references decoded, unlike the raw texts around it; empty when
     // the feed names none.
     QString IconUrl;
-    CFeedItemList Items;
+    std::vector<CFeedItemData> Items;
 };
 
 // Where a feed's icon comes from: its own picture when it names one, else its web site's

@@ -2,8 +2,6 @@
 
 #pragma once
 
-#include "text/LargePages.h"
-
 #include <QString>
 #include <utility>
 #include <vector>
@@ -126,10 +124,10 @@ private:
     // Every element of the tree, in blocks that never move: a feed has thousands of elements,
     // and one allocation per element cost more than the scan itself. Each block is reserved
     // whole and filled one node at a time; blocks grow with the document, so that a small feed
-    // takes little and a big one's blocks fill large pages.
+    // takes little and a big one few allocations.
     static constexpr std::size_t FirstBlockNodes = 1024;
     static constexpr std::size_t LargestBlockBytes = std::size_t(8) << 20;
-    using NodeBlock = std::vector<CXmlNode, LargePageAllocator<CXmlNode>>;
+    using NodeBlock = std::vector<CXmlNode>;
     std::vector<NodeBlock> nodeBlocks_;
     CXmlNode* root_ = nullptr;
     // The parsed text, which the nodes' Markup views.

@@ -261,8 +261,8 @@ QSet<ItemIdentity> CRssDatabase::StoredIdentities(qint32 feedID) {
 // last occurrence is reached going down the document and that the feed does not hold yet.
 // With "remove old data", or a feed without a limit, every item of the document stays, and all
 // are merged.
-std::vector<std::size_t> CRssDatabase::MergeOrder(qint32 feedID, const CFeedItemList& items,
-                                                  qint16 maxItems) {
+std::vector<std::size_t>
+CRssDatabase::MergeOrder(qint32 feedID, const std::vector<CFeedItemData>& items, qint16 maxItems) {
     const std::size_t kept = std::size_t(std::max<qint16>(maxItems, 0));
     std::vector<std::size_t> order;
     if (TheAppSettings().autoPurgeFD || !Limits(maxItems) || items.size() <= kept) {
@@ -270,16 +270,28 @@ std::vector<std::size_t> CRssDatabase::MergeOrder(qint32 feedID, const CFeedItem
             order.push_back(index);
         return order;
     }
-    // Titles are worked out only where a key occurs twice or an item is a candidate.
+    // Titles are worked out only where a key occurs twice or an item is a candidate. Each key
+    // is hashed once: a document's keys are counted at the first item that holds them.
     std::vector<QString> keys;
     keys.reserve(items.size());
-    QHash<QString, int> keyCounts;
-    for (const CFeedItemData& item : items)
-        if (const QString& key = keys.emplace_back(ItemKey(item)); !key.isEmpty())
-            ++keyCounts[key];
+    std::vector<std::size_t> firstWithKey(items.size());
+    std::vector<int> keyCounts(items.size());
+    QHash<QStringView, std::size_t> firstIndexOfKey;
+    firstIndexOfKey.reserve(qsizetype(items.size()));
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const QString& key = keys.emplace_back(ItemKey(items[index]));
+        if (key.isEmpty())
+            continue;
+        const qsizetype known = firstIndexOfKey.size();
+        std::size_t& first = firstIndexOfKey[key];
+        if (firstIndexOfKey.size() != known)
+            first = index;
+        firstWithKey[index] = first;
+        ++keyCounts[first];
+    }
     QHash<ItemIdentity, std::size_t> lastOfRepeated;
     for (std::size_t index = 0; index < items.size(); ++index)
-        if (keyCounts.value(keys[index]) > 1)
+        if (!keys[index].isEmpty() && keyCounts[firstWithKey[index]] > 1)
             lastOfRepeated.insert({keys[index], ItemTitle(items[index])}, index);
     const QSet<ItemIdentity> stored = StoredIdentities(feedID);
     for (std::size_t index = 0; index < items.size() && order.size() < kept; ++index) {

@@ -302,7 +302,8 @@ private:
                    const QString& digest, IExtendedDataQueue* queue);
     // The keys and titles of the feed's items that a merge finds again.
     QSet<std::pair<QString, QString>> StoredIdentities(qint32 feedID);
-    std::vector<std::size_t> MergeOrder(qint32 feedID, const CFeedItemList& items, qint16 maxItems);
+    std::vector<std::size_t> MergeOrder(qint32 feedID, const std::vector<CFeedItemData>& items,
+                                        qint16 maxItems);
     qint64 PragmaValue(const char* name);
     void GiveBackFreeSpace();
     bool RebuildFile();

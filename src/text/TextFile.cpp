@@ -2,7 +2,6 @@
 
 #include "text/TextFile.h"
 
-#include "text/LargePages.h"
 #include "text/MarkupText.h"
 
 #include <QRegularExpression>
@@ -11,14 +10,10 @@
 
 namespace {
 
-// Decoded into a buffer of our own, so that a big document's text lands in large pages.
 std::optional<QString> DecodeStrictly(QStringDecoder& decoder, const QByteArray& bytes) {
-    QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
-    BackWithLargePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
-    const QChar* end = decoder.appendToBuffer(text.data(), bytes);
+    QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
-    text.truncate(end - text.constData());
     return text;
 }
 
