@@ -55,7 +55,7 @@ private:
     using ByName = QHash<QStringView, ForwardPositions*>;
     ForwardPositions* Remember(ByName::const_iterator it);
 
-    // A deque never moves what it holds, so the table below may point into it.
+    // A deque never moves what it holds, so the hash and the recent entries point into it.
     std::deque<ForwardPositions> positions_;
     ByName byName_;
     std::array<RecentSet, std::size_t(1) << RecentBits> recent_{};
