@@ -95,7 +95,7 @@ qsizetype EndTagIndex::FindNameWithLessThan(QStringView name, qsizetype from) {
     const QString endTag = QStringLiteral("</") + key + u'>';
     if (ForwardPositions* const candidates =
             endedByLessThan_.Find(name.left(name.indexOf(QChar(u'<'))))) {
-        const ForwardPositions::List& positions = candidates->Positions();
+        const std::vector<qsizetype>& positions = candidates->Positions();
         for (std::size_t i = candidates->IndexAtOrAfter(from); i < positions.size(); ++i)
             if (QStringView(text_).mid(positions[i]).startsWith(endTag))
                 return positions[i];

@@ -22,12 +22,10 @@ public:
     // The first position at or after `from`, or -1.
     qsizetype AtOrAfter(qsizetype from);
 
-    using List = std::vector<qsizetype>;
-    const List& Positions() const { return positions_; }
+    const std::vector<qsizetype>& Positions() const { return positions_; }
 
 private:
-    // A big document has a position for every '<', millions of them.
-    List positions_;
+    std::vector<qsizetype> positions_;
     std::size_t next_ = 0;
 };
 

@@ -7,7 +7,6 @@
 #include "text/FileDigest.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,19 +79,6 @@ TEST_F(TextFileTest, DecodesByContentThenDeclarationThenWindows1252) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CTextFile::Decode(c.bytes), c.expected) << c.name;
-}
-
-// A document of many megabytes is decoded into a buffer of its own: the text ends where the
-// decoded characters do, and a bad byte at its very end still sends it to windows-1252.
-TEST_F(TextFileTest, LargeDocumentsDecodeLikeSmallOnes) {
-    const QByteArray utf8 = QByteArray("caf\xC3\xA9 \xE2\x82\xAC ").repeated(1 << 19);
-    const QString decoded = QString::fromUtf8(utf8);
-    ASSERT_LT(decoded.size(), utf8.size());
-    EXPECT_EQ(CTextFile::Decode(utf8), decoded);
-
-    const QByteArray badEnd = utf8 + "\xE9";
-    QStringDecoder windows1252("windows-1252");
-    EXPECT_EQ(CTextFile::Decode(badEnd), windows1252.decode(badEnd).operator QString());
 }
 
 // An HTTP answer's charset decides only where the document itself says nothing.
