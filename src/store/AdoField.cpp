@@ -46,8 +46,33 @@ QDateTime ParseStoredDate(const QString& text) {
 
 } // namespace
 
+// Written digit by digit: a merge stores two dates an item, and Qt's formatting, which goes
+// through the locale and the calendar, cost more than the rest of the item's row.
 QString StoredDateText(const QDateTime& utc) {
-    return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    if (!date.isValid() || !time.isValid() || date.year() < 0 || date.year() > 9999)
+        return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString text(19, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&out](int value, int digits) {
+        for (int place = digits - 1; place >= 0; --place, value /= 10)
+            out[place] = QChar(u'0' + value % 10);
+        out += digits;
+    };
+    const auto separate = [&out](char16_t separator) { *out++ = QChar(separator); };
+    put(date.year(), 4);
+    separate(u'-');
+    put(date.month(), 2);
+    separate(u'-');
+    put(date.day(), 2);
+    separate(u' ');
+    put(time.hour(), 2);
+    separate(u':');
+    put(time.minute(), 2);
+    separate(u':');
+    put(time.second(), 2);
+    return text;
 }
 
 void CAdoField::Point(const QVariant& value, const QString& declaredType,

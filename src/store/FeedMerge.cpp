@@ -233,7 +233,9 @@ QString ItemTitle(const CFeedItemData& parsed) {
 QString ItemAuthor(const CFeedItemData& parsed) {
     const QString author = PlainText(parsed.Author).simplified();
     static const QRegularExpression addressAndName(QStringLiteral(R"(^\S+@\S+\s*\((.+)\)$)"));
-    const QRegularExpressionMatch match = addressAndName.match(author);
+    // Most authors are a name alone, and a search for '@' costs far less than the expression.
+    const QRegularExpressionMatch match =
+        author.contains(u'@') ? addressAndName.match(author) : QRegularExpressionMatch();
     return Cut(match.hasMatch() ? match.captured(1).trimmed() : author, TitleLimit);
 }
 

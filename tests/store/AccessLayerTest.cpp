@@ -173,6 +173,24 @@ TEST_F(AccessLayerTest, DateLiteralsAreRewrittenForDatetimeColumnsOnly) {
     EXPECT_EQ(stored.Field(2).GetString(), "03/04/2006 11:00");
 }
 
+// A stored date sorts as text: four-digit years, two-digit fields, seconds and nothing finer.
+TEST(StoredDateText, WritesEveryFieldPadded) {
+    struct Case {
+        QDateTime utc;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2005, 1, 3), QTime(10, 30, 15, 999), Qt::UTC), "2005-01-03 10:30:15"},
+        {QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC), "2024-02-29 00:00:00"},
+        {QDateTime(QDate(999, 12, 31), QTime(23, 59, 59), Qt::UTC), "0999-12-31 23:59:59"},
+        {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC), "9999-12-31 23:59:59"},
+        {QDateTime(QDate(10000, 1, 1), QTime(1, 2, 3), Qt::UTC), "10000-01-01 01:02:03"},
+        {QDateTime(QDate(-44, 3, 15), QTime(12, 0), Qt::UTC), "-0044-03-15 12:00:00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StoredDateText(c.utc), c.text) << c.text;
+}
+
 TEST_F(AccessLayerTest, MoveColumnKeepsRowsAndOrder) {
     ASSERT_TRUE(db_.Execute("CREATE INDEX T_PI On T(ID)"));
     for (int id : {3, 1, 2})
