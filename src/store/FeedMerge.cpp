@@ -6,6 +6,7 @@
 #include "store/AdoException.h"
 #include "store/AudioCache.h"
 #include "store/DatabaseAccess.h"
+#include "store/RowBatch.h"
 #include "text/DateFormat.h"
 #include "text/FileDigest.h"
 #include "text/MarkupText.h"
@@ -31,6 +32,15 @@ QString Cut(const QString& text, qsizetype limit) {
 
 QString PlainLink(const QString& raw) {
     return UnwrapCData(DecodeEntities(raw));
+}
+
+using ItemIdentity = std::pair<QString, QString>; // key, title
+
+CRowBatch TextPieceRows(CAdoConnection& connection, const QString& table) {
+    return CRowBatch(connection,
+                     QStringLiteral("Insert Into ") + table +
+                         QStringLiteral("(FeedItemID,FeedID,LinkOrder,Keep,TextData)"),
+                     5);
 }
 
 } // namespace
@@ -90,10 +100,47 @@ struct CRssDatabase::MergeSettings {
     std::vector<std::pair<qint32, QStringList>> keywordViews;
 };
 
+// The rows of a merge's items, held and written a batch at a time: the items' rows first, since
+// the counts kept for a View's memberships read the rows of the items they name.
+struct CRssDatabase::ItemRows {
+    explicit ItemRows(CAdoConnection& connection)
+        : items(connection,
+                QStringLiteral("Insert Into FeedItems(FeedItemID,FeedID,GUID,Title,LinkUrl,"
+                               "LinkUrl2,Status,ItemDate,DateEntered)"),
+                9),
+          authors(connection,
+                  QStringLiteral("Insert Or Replace Into FeedItemAuthors(FeedItemID,"
+                                 "Author)"),
+                  2),
+          texts(TextPieceRows(connection, QStringLiteral("FeedItemShortData"))),
+          members(connection,
+                  QStringLiteral("Insert Into ViewFeedItems(ViewID,FeedID,FeedItemID,Priority)"),
+                  4) {}
+
+    void WriteWhenFull() {
+        if (items.Rows() >= CRowBatch::RowsPerStatement)
+            Write();
+    }
+    void Write() {
+        if (!items.Write() || !authors.Write() || !texts.Write() || !members.Write())
+            THROW_ADO(CAdoException::UpdateRefused);
+        unwritten.clear();
+    }
+
+    CRowBatch items;
+    CRowBatch authors;
+    CRowBatch texts;
+    CRowBatch members;
+    // The keyed items held and not yet written, which the duplicate test finds here.
+    QHash<ItemIdentity, qint32> unwritten;
+};
+
 // What a merge has done so far.
 struct CRssDatabase::MergeTally {
+    explicit MergeTally(CAdoConnection& connection) : rows(connection) {}
     int extendedCount = 0; // items queued for their extended data
     QList<qint32> added;   // items stored by this merge
+    ItemRows rows;         // what it has not written yet
 };
 
 bool CRssDatabase::MergeFeedFile(qint32 feedID, const QString& path, IExtendedDataQueue* queue,
@@ -145,17 +192,20 @@ bool CRssDatabase::MergeFeed(qint32 feedID, const std::optional<CFeedRecord>& st
             return false;
         settings.keywordViews = KeywordViews();
         QList<qint32> seenItems;
-        MergeTally tally;
+        MergeTally tally(*connection_);
         PauseSearchIndex();
         for (const std::size_t index : MergeOrder(feedID, feed.Items, settings.maxItems)) {
             if (const auto id = MergeItem(feedID, feed.Items[index], settings, now, tally, queue))
                 seenItems << *id;
+            tally.rows.WriteWhenFull();
             if (steps.Due()) {
+                tally.rows.Write();
                 IndexAddedItems(std::exchange(tally.added, {}));
                 steps.Next();
                 PauseSearchIndex();
             }
         }
+        tally.rows.Write();
         IndexAddedItems(tally.added);
         TrimItems(feedID, settings.maxItems, seenItems, steps);
         return WriteFeedHeader(feedID, feed, digest, channelDate.value_or(now), now) &&
@@ -174,7 +224,7 @@ std::optional<int> CRssDatabase::MergeAccountItems(const std::vector<CAccountIte
     const bool merged = ApplyForAccount([&] {
         MergeSettings settings;
         settings.keywordViews = KeywordViews();
-        MergeTally tally;
+        MergeTally tally(*connection_);
         const QDateTime now = NowGmt();
         PauseSearchIndex();
         for (const CAccountItem& item : items) {
@@ -196,6 +246,8 @@ std::optional<int> CRssDatabase::MergeAccountItems(const std::vector<CAccountIte
             const auto id = MergeItem(feedID, parsed, settings, now, tally, nullptr);
             if (!id)
                 return false;
+            // The account's rows name the item's row, and its status is set on it.
+            tally.rows.Write();
             const qint16 status = item.Starred ? ItemLocked : item.Unread ? ItemUnread : ItemRead;
             if (!connection_->ExecuteAll(QStringList{
                     QStringLiteral("Insert Or Ignore Into AccountItems(FeedItemID,RemoteID,"
@@ -238,8 +290,6 @@ QString ItemAuthor(const CFeedItemData& parsed) {
         author.contains(u'@') ? addressAndName.match(author) : QRegularExpressionMatch();
     return Cut(match.hasMatch() ? match.captured(1).trimmed() : author, TitleLimit);
 }
-
-using ItemIdentity = std::pair<QString, QString>; // key, title
 
 } // namespace
 
@@ -346,6 +396,9 @@ std::optional<qint32> CRssDatabase::MergeItem(qint32 feedID, const CFeedItemData
     const QString title = ItemTitle(parsed);
     // An item without a key is new on every merge: only a keyed one can be held already.
     if (!key.isEmpty()) {
+        if (const auto unwritten = tally.rows.unwritten.constFind({key, title});
+            unwritten != tally.rows.unwritten.cend())
+            return *unwritten;
         const auto held = connection_->FirstColumnBound(
             QStringLiteral("Select FeedItemID From FeedItems Where FeedID = ? And GUID = ? And "
                            "Title = ? Limit 1"),
@@ -359,21 +412,17 @@ std::optional<qint32> CRssDatabase::MergeItem(qint32 feedID, const CFeedItemData
     const QDateTime itemDate = parsed.Date.isEmpty() ? now : ParseItemDate(parsed.Date);
     if (!itemDate.isValid() || !now.isValid())
         THROW_ADO(CAdoException::ValueRefused);
-    if (!connection_->ExecuteBound(
-            QStringLiteral("Insert Into FeedItems(FeedItemID,FeedID,GUID,Title,LinkUrl,LinkUrl2,"
-                           "Status,ItemDate,DateEntered) Values(?,?,?,?,?,?,?,?,?)"),
-            {id, feedID, key, title, link.left(ColumnLimit), link.mid(ColumnLimit),
-             qint16(ItemUnread), StoredDateText(itemDate.toUTC()), StoredDateText(now.toUTC())}))
-        THROW_ADO(CAdoException::UpdateRefused);
+    ItemRows& rows = tally.rows;
+    rows.items.Add({id, feedID, key, title, link.left(ColumnLimit), link.mid(ColumnLimit),
+                    qint16(ItemUnread), StoredDateText(itemDate.toUTC()),
+                    StoredDateText(now.toUTC())});
+    if (!key.isEmpty())
+        rows.unwritten.insert({key, title}, id);
     tally.added << id;
 
-    if (const QString author = ItemAuthor(parsed);
-        !author.isEmpty() &&
-        !connection_->ExecuteBound(
-            QStringLiteral("Insert Or Replace Into FeedItemAuthors(FeedItemID,Author) Values(?,?)"),
-            {id, author}))
-        THROW_ADO(CAdoException::UpdateRefused);
-    StoreTextPieces(QStringLiteral("FeedItemShortData"), feedID, id, parsed.Content);
+    if (const QString author = ItemAuthor(parsed); !author.isEmpty())
+        rows.authors.Add({id, author});
+    AddTextPieces(rows.texts, feedID, id, parsed.Content);
     if (settings.extendedData) {
         ++tally.extendedCount;
         if (queue)
@@ -390,20 +439,15 @@ std::optional<qint32> CRssDatabase::MergeItem(qint32 feedID, const CFeedItemData
                      SqlText(DecodeEntities(DecodeEntities(parsed.EnclosureUrl))),
                      SqlInt(parsed.EnclosureLength))))
         THROW_ADO(CAdoException::UpdateRefused);
-    AddKeywordMemberships(feedID, id, parsed, settings);
+    AddKeywordMemberships(feedID, id, parsed, settings, rows.members);
     return id;
 }
 
-void CRssDatabase::StoreTextPieces(const QString& table, qint32 feedID, qint32 feedItemID,
-                                   const QString& text) {
-    const QString insert = QStringLiteral("Insert Into ") + table +
-                           QStringLiteral("(FeedItemID,FeedID,LinkOrder,Keep,TextData) "
-                                          "Values(?,?,?,?,?)");
+void CRssDatabase::AddTextPieces(CRowBatch& pieces, qint32 feedID, qint32 feedItemID,
+                                 const QString& text) {
     qint16 order = 1;
     for (qsizetype start = 0; start < text.size(); start += TextPieceLength)
-        if (!connection_->ExecuteBound(
-                insert, {feedItemID, feedID, order++, qint16(0), text.mid(start, TextPieceLength)}))
-            THROW_ADO(CAdoException::UpdateRefused);
+        pieces.Add({feedItemID, feedID, order++, qint16(0), text.mid(start, TextPieceLength)});
 }
 
 std::vector<std::pair<qint32, QStringList>> CRssDatabase::KeywordViews() {
@@ -424,8 +468,8 @@ std::vector<std::pair<qint32, QStringList>> CRssDatabase::KeywordViews() {
 // Keyword Views take an item when one of their keywords occurs in its content or title, case
 // folded. "Whats New" never takes part.
 void CRssDatabase::AddKeywordMemberships(qint32 feedID, qint32 feedItemID,
-                                         const CFeedItemData& parsed,
-                                         const MergeSettings& settings) {
+                                         const CFeedItemData& parsed, const MergeSettings& settings,
+                                         CRowBatch& members) {
     if (settings.keywordViews.empty())
         return;
     const QString content = parsed.Content.toCaseFolded();
@@ -434,10 +478,7 @@ void CRssDatabase::AddKeywordMemberships(qint32 feedID, qint32 feedItemID,
         if (std::any_of(keywords.begin(), keywords.end(), [&](const QString& keyword) {
                 return content.contains(keyword) || title.contains(keyword);
             }))
-            if (!connection_->ExecuteBound(QStringLiteral("Insert Into ViewFeedItems(ViewID,FeedID,"
-                                                          "FeedItemID,Priority) Values(?,?,?,?)"),
-                                           {viewID, feedID, feedItemID, settings.priority}))
-                THROW_ADO(CAdoException::UpdateRefused);
+            members.Add({viewID, feedID, feedItemID, settings.priority});
 }
 
 // Locked items are never candidates. With "remove old data" off the newest MaxItems stay (all of
@@ -513,7 +554,10 @@ CRssDatabase::StoreExtendedData(qint32 feedID, qint32 feedItemID, const QString&
     }
     kept.characters = page.size();
     const bool stored = WithAccess(false, [&] {
-        StoreTextPieces(QStringLiteral("FeedItemLongData"), feedID, feedItemID, page);
+        CRowBatch pieces = TextPieceRows(*connection_, QStringLiteral("FeedItemLongData"));
+        AddTextPieces(pieces, feedID, feedItemID, page);
+        if (!pieces.Write())
+            THROW_ADO(CAdoException::UpdateRefused);
         return true;
     });
     return stored ? std::optional(kept) : std::nullopt;

@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+class CRowBatch;
+
 // The database of feeds, items, Views and subscriptions, and every operation on it. Each
 // operation takes the access bracket: the database must be open, connected and locked (the
 // lock shared by every process that uses the file); engine failures are caught, the lock is
@@ -310,15 +312,17 @@ private:
     // False when the feed is no longer stored.
     bool WriteFeedHeader(qint32 feedID, const CFeedData& feed, const QString& digest,
                          const QDateTime& feedDate, const QDateTime& now);
-    void StoreTextPieces(const QString& table, qint32 feedID, qint32 feedItemID,
-                         const QString& text);
+    // The text's pieces as rows of `pieces`, numbered from 1.
+    static void AddTextPieces(CRowBatch& pieces, qint32 feedID, qint32 feedItemID,
+                              const QString& text);
+    struct ItemRows;
     struct MergeTally;
     std::optional<qint32> MergeItem(qint32 feedID, const CFeedItemData& parsed,
                                     const MergeSettings& settings, const QDateTime& now,
                                     MergeTally& tally, IExtendedDataQueue* queue);
     std::vector<std::pair<qint32, QStringList>> KeywordViews();
     void AddKeywordMemberships(qint32 feedID, qint32 feedItemID, const CFeedItemData& parsed,
-                               const MergeSettings& settings);
+                               const MergeSettings& settings, CRowBatch& members);
     void TrimItems(qint32 feedID, qint16 maxItems, const QList<qint32>& seenItems,
                    MergeSteps& steps);
     bool ResetFeedsForNextDownload(const QString& sql, bool keepDisabled);

@@ -272,6 +272,23 @@ TEST_F(FeedMergeTest, KeywordViewsMatchContentOrTitle) {
               QStringList({"2|An APPLE a day|1", "500|An APPLE a day|1", "500|Dessert|1"}));
 }
 
+// A document of more items than one statement writes: a keyword View counts the members of
+// every item, and an item repeated before its first copy is written is stored once.
+TEST_F(FeedMergeTest, ManyItemsAreCountedForTheirViewsAndRepeatsStoredOnce) {
+    AddView(500, "Fruit", {}, 30, 0, "apple");
+    Sql({QString("Update Feeds Set MaxItems = %1 Where FeedID = %2").arg(NoItemLimit).arg(FeedID)});
+    std::vector<TestItem> items;
+    for (int i = 0; i < 150; ++i)
+        items.push_back({QString("Item %1%2").arg(i).arg(i % 3 == 0 ? " apple" : ""),
+                         QString("g%1").arg(i), "", "", "", ""});
+    items.insert(items.begin() + 20, items[10]);
+    ASSERT_TRUE(db_.MergeFeedFile(FeedID, FeedFile(items), nullptr));
+    EXPECT_EQ(Count("FeedItems"), 150);
+    EXPECT_EQ(Count("ViewFeedItems", "ViewID = 500"), 50);
+    EXPECT_EQ(Rows("Select Shown,Unread From ViewItemCounts Where ViewID = 500"),
+              QStringList{"50|50"});
+}
+
 // The author is kept as a reader knows the writer (the name, not the address) and goes with
 // its item.
 TEST_F(FeedMergeTest, AuthorsAreKeptByNameAndGoWithTheirItems) {
@@ -432,21 +449,24 @@ TEST_F(FeedMergeTest, ACappedMergeKeepsWhatTheWholeMergeWouldKeep) {
 // A long merge lets another program at the database between its steps, even while this one
 // holds the lock for a whole run: the other process gets the lock while the merge still runs.
 TEST_F(FeedMergeTest, AnotherProcessGetsTheDatabaseDuringALongMerge) {
-    Sql({QString("Update Feeds Set MaxItems = 32767 Where FeedID = %1").arg(FeedID)});
+    Sql({QString("Update Feeds Set MaxItems = %1 Where FeedID = %2").arg(NoItemLimit).arg(FeedID)});
     std::vector<TestItem> items;
-    for (int i = 0; i < 30000; ++i)
+    for (int i = 0; i < 60000; ++i)
         items.push_back({QString("Item %1").arg(i), QString("g%1").arg(i), "", "", "text", ""});
     const QString file = FeedFile(items);
     db_.HoldLock = true;
     ASSERT_TRUE(db_.Lock());
+    // The reader waits for the lock before the merge begins: a merge of this size is over in a
+    // few steps.
+    QProcess reader;
+    reader.start(STORE_TEST_HELPER, {"try-lock", path_});
+    ASSERT_TRUE(reader.waitForReadyRead(10000));
     std::atomic<bool> merging = true;
     bool merged = false;
     std::thread merge([&] {
         merged = db_.MergeFeedFile(FeedID, file, nullptr);
         merging = false;
     });
-    QProcess reader;
-    reader.start(STORE_TEST_HELPER, {"try-lock", path_});
     const bool readerEnded = reader.waitForFinished(60000);
     const bool readerCameDuringTheMerge = merging;
     merge.join();
@@ -456,7 +476,7 @@ TEST_F(FeedMergeTest, AnotherProcessGetsTheDatabaseDuringALongMerge) {
     EXPECT_EQ(reader.exitCode(), 0);
     EXPECT_TRUE(readerCameDuringTheMerge);
     EXPECT_TRUE(merged);
-    EXPECT_EQ(Count("FeedItems"), 30000);
+    EXPECT_EQ(Count("FeedItems"), 60000);
 }
 
 // A merge that leaves most of the file free gives the space back: a file made now frees its

@@ -1,7 +1,8 @@
 // A second process for the data-store tests.
 //   store_test_helper hold-lock DB   opens DB, takes its lock, says "locked" and waits to be killed
 //   store_test_helper write-loop DB  opens DB and adds feeds without end, saying "writing" first
-//   store_test_helper try-lock DB    opens DB and exits 0 when an operation got the lock, else 3
+//   store_test_helper try-lock DB    says "opening", opens DB and exits 0 when an operation got
+//                                    the lock, else 3
 //   store_test_helper write-views DB opens DB, says "writing" and adds Views 1000 to 1099 a few
 //                                    milliseconds apart on its one connection; exits 0 when
 //                                    every one was reported stored, else 4
@@ -16,6 +17,11 @@ int main(int argc, char** argv) {
         return 2;
     const QString mode = QString::fromLocal8Bit(argv[1]);
     CRssDatabase db;
+    if (mode == "try-lock") {
+        // Opening waits for the lock already: a test that holds it knows the wait is near.
+        std::printf("opening\n");
+        std::fflush(stdout);
+    }
     if (db.OpenDatabase(QString::fromLocal8Bit(argv[2]), false) != 1)
         return 1;
     if (mode == "hold-lock") {
