@@ -2,6 +2,8 @@
 
 #include "feeds/EndTagIndex.h"
 
+#include "text/MemoryPages.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -49,6 +51,11 @@ ForwardPositions* PositionsByName::Remember(ByName::const_iterator it) {
     set[1] = set[0];
     set[0] = {it.key(), it.value()};
     return it.value();
+}
+
+void ForwardPositions::Reserve(std::size_t count) {
+    positions_.reserve(count);
+    MapPagesForWriting(positions_.data(), positions_.capacity() * sizeof(qsizetype));
 }
 
 EndTagIndex::EndTagIndex(const QString& text) : text_(text) {

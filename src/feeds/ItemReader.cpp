@@ -5,6 +5,7 @@
 #include "config/RegistrySettings.h"
 #include "feeds/FeedLinks.h"
 #include "text/MarkupText.h"
+#include "text/MemoryPages.h"
 #include "text/NumberText.h"
 
 #include <QStringDecoder>
@@ -282,8 +283,12 @@ void ReadItems(CFeedData& record, qint16 feedType, const CXmlNode* firstItem,
     const QUrl itemsBase = firstItem ? LinkBase(firstItem->Parent, documentAddress) : QUrl();
     // Room for every sibling at once: a list grown item by item moves a feed of many items
     // again and again.
-    if (firstItem && firstItem->Parent)
-        record.Items.reserve(record.Items.size() + firstItem->Parent->Children.size());
+    if (firstItem && firstItem->Parent) {
+        std::vector<CFeedItemData>& items = record.Items;
+        items.reserve(items.size() + firstItem->Parent->Children.size());
+        MapPagesForWriting(items.data() + items.size(),
+                           (items.capacity() - items.size()) * sizeof(CFeedItemData));
+    }
     for (const CXmlNode* node = firstItem; node; node = node->NextSibling) {
         if (node != firstItem && !NameIs(node->Name, itemName))
             continue;

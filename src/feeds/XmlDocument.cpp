@@ -3,6 +3,7 @@
 #include "feeds/XmlDocument.h"
 
 #include "feeds/EndTagIndex.h"
+#include "text/MemoryPages.h"
 #include "text/TextFile.h"
 
 #include <QFile>
@@ -277,9 +278,18 @@ CXmlNode& CXmlDocument::NewNode() {
         constexpr std::size_t largest = LargestBlockBytes / sizeof(CXmlNode);
         const std::size_t grown = FirstBlockNodes << std::min<std::size_t>(nodeBlocks_.size(), 16);
         nodeBlocks_.emplace_back().reserve(std::min(grown, largest));
+        mappedNodes_ = 0;
+    }
+    NodeBlock& block = nodeBlocks_.back();
+    // Mapped a few pages ahead of the nodes, not a whole block at once: a document's last block
+    // is seldom filled.
+    if (block.size() == mappedNodes_) {
+        const std::size_t ahead = std::min(NodesMappedAhead, block.capacity() - block.size());
+        MapPagesForWriting(block.data() + block.size(), ahead * sizeof(CXmlNode));
+        mappedNodes_ += ahead;
     }
     // Within the reserved capacity: the nodes already handed out stay where they are.
-    return nodeBlocks_.back().emplace_back();
+    return block.emplace_back();
 }
 
 bool CXmlDocument::LoadFile(const QString& path) {

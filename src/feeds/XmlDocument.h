@@ -129,6 +129,10 @@ private:
     static constexpr std::size_t LargestBlockBytes = std::size_t(8) << 20;
     using NodeBlock = std::vector<CXmlNode>;
     std::vector<NodeBlock> nodeBlocks_;
+    // The nodes of the last block whose pages are mapped (see MapPagesForWriting), and how many
+    // more are mapped at a time.
+    std::size_t mappedNodes_ = 0;
+    static constexpr std::size_t NodesMappedAhead = (std::size_t(64) << 10) / sizeof(CXmlNode);
     CXmlNode* root_ = nullptr;
     // The parsed text, which the nodes' Markup views.
     QString text_;

@@ -3,6 +3,7 @@
 #include "text/TextFile.h"
 
 #include "text/MarkupText.h"
+#include "text/MemoryPages.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -11,9 +12,13 @@
 namespace {
 
 std::optional<QString> DecodeStrictly(QStringDecoder& decoder, const QByteArray& bytes) {
-    QString text = decoder.decode(bytes);
+    // A big feed's text is tens of megabytes of fresh memory: mapped whole before it is written.
+    QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
+    MapPagesForWriting(text.data(), text.size() * sizeof(QChar));
+    const QChar* end = decoder.appendToBuffer(text.data(), bytes);
     if (decoder.hasError())
         return std::nullopt;
+    text.truncate(end - text.constData());
     return text;
 }
 

@@ -46,6 +46,7 @@ TEST_F(TextFileTest, DecodesByContentThenDeclarationThenWindows1252) {
     const DecodeCase cases[] = {
         {"utf-8", "caf\xC3\xA9 \xE2\x82\xAC", u"caf\u00E9 \u20AC"_qs},
         {"utf-8 with bom", "\xEF\xBB\xBF<a/>", "<a/>"},
+        {"utf-8 beyond the basic plane", "\xF0\x9F\x98\x80!", u"\U0001F600!"_qs},
         {"utf-16le bom", QByteArray("\xFF\xFE<\0a\0/\0>\0", 10), "<a/>"},
         {"utf-16be bom", QByteArray("\xFE\xFF\0<\0a\0/\0>", 10), "<a/>"},
         // Without a byte-order mark the opening "<?" tells UTF-16 and its byte order.
