@@ -86,7 +86,7 @@ void BM_Merge_AllItemsKnown(benchmark::State& state) {
     }
 }
 
-// A feed keeping every item, so that the whole document is stored.
+// A feed keeping the most items a feed may keep (32 767), fewer than the largest document holds.
 void BM_Merge_ManyItems(benchmark::State& state) {
     MergeSetup& setup = Setup();
     const int items = int(state.range(0));
